@@ -8,57 +8,112 @@ namespace ondrel {
 
 namespace {
 
-// postgresql://user:secret@host…: the ":secret" of the user information.
-void dropUserPassword(std::string& text, std::size_t scheme) {
-    const std::size_t start = scheme + 3;
-    const std::size_t end = std::min(text.find_first_of("/?# \t\n", start), text.size());
-    const std::size_t at = text.rfind('@', end - 1);
-    if (at == std::string::npos || at < start)
+bool blank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+bool startsWithWord(const std::string& text, std::size_t at, const char* word) {
+    const std::size_t n = std::strlen(word);
+    if (at + n > text.size())
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    return true;
+}
+
+// postgresql://user:secret@host…: libpq takes for the user information everything up
+// to the first "@" that comes before any "/", whatever it holds ("#", "?", blanks),
+// and for the password everything after its first ":".
+void dropUserPassword(std::string& text, std::size_t afterScheme) {
+    std::size_t at = afterScheme;
+    while (at < text.size() && text[at] != '@' && text[at] != '/')
+        ++at;
+    if (at >= text.size() || text[at] != '@')
         return;
-    const std::size_t colon = text.find(':', start);
-    if (colon != std::string::npos && colon < at)
+    const std::size_t colon = text.find(':', afterScheme);
+    if (colon < at)
         text.erase(colon, at - colon);
 }
 
-bool startsParameter(const std::string& text, std::size_t at) {
-    return at == 0 || text[at - 1] == '?' || text[at - 1] == '&' || std::isspace(static_cast<unsigned char>(text[at - 1]));
-}
-
-// password=secret, in a URI's query or a list of key=value settings, with the
-// separator that joined it to the next one.
-void dropPasswordParameters(std::string& text) {
-    static const std::string kKey = "password=";
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (std::size_t at = lower.rfind(kKey); at != std::string::npos; at = at ? lower.rfind(kKey, at - 1) : std::string::npos) {
-        if (!startsParameter(lower, at))
+// password=secret among the parameters of a URI, up to the next "&": with the "&"
+// that joined it to the next parameter, or, the last one, with the one before it.
+// In a longer text the URI ends at a blank.
+void dropQueryPassword(std::string& text, std::size_t afterScheme, bool wholeText) {
+    for (std::size_t at = afterScheme; at < text.size();) {
+        if (!wholeText && blank(text[at]))
+            return;
+        const bool starts = (text[at - 1] == '?' || text[at - 1] == '&');
+        if (!starts || !startsWithWord(text, at, "password=")) {
+            ++at;
             continue;
-        std::size_t end = lower.find_first_of("& \t\n", at);
-        if (end == std::string::npos)
-            end = lower.size();
-        else if (lower[end] == '&')
+        }
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '&' && (wholeText || !blank(text[end])))
             ++end;
         std::size_t from = at;
-        if (end == lower.size() && at > 0 && (lower[at - 1] == '&' || lower[at - 1] == '?'))
+        if (end < text.size() && text[end] == '&')
+            ++end;
+        else
             --from;   // the last parameter takes its "&" (or a lone "?") with it
         text.erase(from, end - from);
-        lower.erase(from, end - from);
+        at = from;
     }
+}
+
+// password = secret in a list of key=value settings, as libpq reads one: blanks
+// around "=", the value between single quotes (\' and \\ inside) or up to a blank.
+void dropSettingPasswords(std::string& text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if ((at > 0 && !blank(text[at - 1])) || !startsWithWord(text, at, "password"))
+            continue;
+        std::size_t i = at + std::strlen("password");
+        while (i < text.size() && blank(text[i]))
+            ++i;
+        if (i >= text.size() || text[i] != '=')
+            continue;
+        ++i;
+        while (i < text.size() && blank(text[i]))
+            ++i;
+        if (i < text.size() && text[i] == '\'') {
+            for (++i; i < text.size() && text[i] != '\''; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            i = std::min(i + 1, text.size());
+        } else {
+            while (i < text.size() && !blank(text[i]))
+                i += text[i] == '\\' ? 2 : 1;
+            i = std::min(i, text.size());
+        }
+        text.erase(at, i - at);
+    }
+}
+
+std::string hide(const std::string& text, bool wholeText) {
+    std::string out = text;
+    for (const char* scheme : {"postgresql://", "postgres://"})
+        for (std::size_t at = out.find(scheme); at != std::string::npos; at = out.find(scheme, at + 1)) {
+            const std::size_t afterScheme = at + std::strlen(scheme);
+            dropUserPassword(out, afterScheme);
+            dropQueryPassword(out, afterScheme, wholeText);
+        }
+    dropSettingPasswords(out);
+    return out;
 }
 
 }  // namespace
 
 std::string hidePasswords(const std::string& text) {
-    std::string out = text;
-    for (std::size_t scheme = out.find("://"); scheme != std::string::npos; scheme = out.find("://", scheme + 3))
-        dropUserPassword(out, scheme);
-    dropPasswordParameters(out);
-    return out;
+    return hide(text, false);
+}
+
+std::string hideLocationPassword(const std::string& location) {
+    return hide(location, true);
 }
 
 void hidePasswordsInArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        const std::string hidden = hidePasswords(argv[i]);
+        const std::string hidden = hideLocationPassword(argv[i]);
         const std::size_t size = std::strlen(argv[i]);
         if (hidden.size() == size)
             continue;

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "store/password_mask.h"
+
+namespace ondrel {
+namespace {
+
+struct Hidden {
+    const char* given;
+    const char* secret;
+    const char* shown;
+};
+
+class LocationPassword : public ::testing::TestWithParam<Hidden> {};
+
+// Every form of password that libpq takes, whatever it holds.
+TEST_P(LocationPassword, IsNeverShown) {
+    const auto& c = GetParam();
+    const std::string shown = hideLocationPassword(c.given);
+    EXPECT_EQ(shown.find(c.secret), std::string::npos) << shown;
+    EXPECT_EQ(shown, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LocationPassword,
+    ::testing::Values(Hidden{"postgresql://marie:S3cr#t@/nodb?host=/tmp/s", "S3cr#t", "postgresql://marie@/nodb?host=/tmp/s"},
+                      Hidden{"postgresql://marie:pa?ss@/nodb", "pa?ss", "postgresql://marie@/nodb"},
+                      Hidden{"postgresql://marie:pa ss@compta/budget", "pa ss", "postgresql://marie@compta/budget"},
+                      Hidden{"postgres://marie:a:b@compta", "a:b", "postgres://marie@compta"},
+                      Hidden{"postgresql:///nodb?host=/tmp&password=0ther", "0ther", "postgresql:///nodb?host=/tmp"},
+                      Hidden{"postgresql:///nodb?password=pa ss&host=/tmp", "pa ss", "postgresql:///nodb?host=/tmp"},
+                      Hidden{"postgresql:///nodb?password=seul", "seul", "postgresql:///nodb"},
+                      Hidden{"host=/tmp dbname=budget password='two words'", "two words", "host=/tmp dbname=budget "},
+                      Hidden{"host=/tmp password = spaced dbname=budget", "spaced", "host=/tmp  dbname=budget"},
+                      Hidden{"password='l\\'autre' user=marie", "autre", " user=marie"},
+                      Hidden{"--db=postgresql://marie:s3cret@compta/budget", "s3cret", "--db=postgresql://marie@compta/budget"}));
+
+TEST(Passwords, InAMessageAreHiddenAndTheMessageStays) {
+    const std::string shown =
+        hidePasswords("Le serveur de la base « postgresql://marie:S3cr#t@/nodb?host=/x&password=deux » est injoignable");
+    EXPECT_EQ(shown, "Le serveur de la base « postgresql://marie@/nodb?host=/x » est injoignable");
+}
+
+TEST(Passwords, AnAddressWithoutOneIsLeftAlone) {
+    for (const char* plain : {"postgresql://marie@compta/budget?sslmode=require", "/home/marie/budget.db",
+                              "postgresql:///budget?host=/tmp&passfile=/home/marie/.pgpass"})
+        EXPECT_EQ(hideLocationPassword(plain), plain);
+}
+
+}  // namespace
+}  // namespace ondrel
