@@ -24,16 +24,35 @@ bool startsWithWord(const std::string& text, std::size_t at, const char* word) {
 
 // postgresql://user:secret@host…: libpq takes for the user information everything up
 // to the first "@" that comes before any "/", whatever it holds ("#", "?", blanks),
-// and for the password everything after its first ":".
-void dropUserPassword(std::string& text, std::size_t afterScheme) {
-    std::size_t at = afterScheme;
-    while (at < text.size() && text[at] != '@' && text[at] != '/')
-        ++at;
-    if (at >= text.size() || text[at] != '@')
+// and for the password everything after its first ":". A person may still have typed
+// a "/" or an "@" in a password without encoding it: up to the last "@" of the address
+// goes, so that no part of such a password shows either. In a longer text the address
+// ends at a blank.
+void dropUserPassword(std::string& text, std::size_t afterScheme, bool wholeText) {
+    std::size_t end = afterScheme;
+    while (end < text.size() && (wholeText || !blank(text[end])))
+        ++end;
+    const std::size_t at = text.rfind('@', end == afterScheme ? afterScheme : end - 1);
+    if (at == std::string::npos || at < afterScheme)
         return;
     const std::size_t colon = text.find(':', afterScheme);
     if (colon < at)
         text.erase(colon, at - colon);
+}
+
+// A parameter's name as libpq reads it: its %XX decoded.
+std::string decodedName(const std::string& text, std::size_t at) {
+    std::string name;
+    for (std::size_t i = at; i < text.size() && text[i] != '=' && text[i] != '&'; ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            name += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            name += text[i];
+        }
+    }
+    return name;
 }
 
 // password=secret among the parameters of a URI, up to the next "&": with the "&"
@@ -44,7 +63,7 @@ void dropQueryPassword(std::string& text, std::size_t afterScheme, bool wholeTex
         if (!wholeText && blank(text[at]))
             return;
         const bool starts = (text[at - 1] == '?' || text[at - 1] == '&');
-        if (!starts || !startsWithWord(text, at, "password=")) {
+        if (!starts || !startsWithWord(decodedName(text, at) + "=", 0, "password=")) {
             ++at;
             continue;
         }
@@ -94,7 +113,7 @@ std::string hide(const std::string& text, bool wholeText) {
     for (const char* scheme : {"postgresql://", "postgres://"})
         for (std::size_t at = out.find(scheme); at != std::string::npos; at = out.find(scheme, at + 1)) {
             const std::size_t afterScheme = at + std::strlen(scheme);
-            dropUserPassword(out, afterScheme);
+            dropUserPassword(out, afterScheme, wholeText);
             dropQueryPassword(out, afterScheme, wholeText);
         }
     dropSettingPasswords(out);
