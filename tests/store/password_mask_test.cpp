@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "store/password_mask.h"
@@ -43,6 +46,27 @@ TEST(Passwords, InAMessageAreHiddenAndTheMessageStays) {
     const std::string shown =
         hidePasswords("Le serveur de la base « postgresql://marie:S3cr#t@/nodb?host=/x&password=deux » est injoignable");
     EXPECT_EQ(shown, "Le serveur de la base « postgresql://marie@/nodb?host=/x » est injoignable");
+}
+
+// The process list shows the area of the arguments: no password in it, and the blanks
+// that stand for it are at the area's end, not where the password stood.
+TEST(Passwords, TheArgumentsAreWrittenAgainWithoutThePasswordsOrTheirLength) {
+    using namespace std::string_literals;
+    std::string area = "ondrel\0--db\0postgresql://marie:tres-secret@compta/budget\0--user\0marie"s;
+    std::vector<char*> argv;
+    for (std::size_t at = 0; at < area.size(); at = area.find('\0', at) + 1) {
+        argv.push_back(area.data() + at);
+        if (area.find('\0', at) == std::string::npos)
+            break;
+    }
+    hidePasswordsInArguments(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(std::string(argv[2]), "postgresql://marie@compta/budget");
+    EXPECT_EQ(std::string(argv[3]), "--user");
+    EXPECT_EQ(std::string(argv[4]), "marie");
+    EXPECT_EQ(area.find("secret"), std::string::npos);
+    const std::string packed = "ondrel\0--db\0postgresql://marie@compta/budget\0--user\0marie"s;
+    EXPECT_EQ(area.substr(0, packed.size() + 1), packed + std::string(1, '\0'));
+    EXPECT_EQ(area.find_first_not_of('\0', packed.size()), std::string::npos) << "the rest is blank";
 }
 
 TEST(Passwords, AnAddressWithoutOneIsLeftAlone) {
